@@ -1,0 +1,178 @@
+// Which stored logins and rejected entries belong to which page: one table of
+// page addresses against every surface that matches sites (the choice of a
+// login, FindPasswordByURL, the same-login checks of capture and the rejected
+// sites), then the secure-context rule of the automatic fill.
+#include "store/site_match.h"
+
+#include <set>
+
+#include "engine_test_support.h"
+#include "forms/capture.h"
+#include "forms/fill_in.h"
+
+namespace zr {
+namespace {
+
+constexpr char kLoginPage[] = R"(<html><head><title>Sign in</title></head><body>
+<form name="login"><input type="text" name="user" value="ann">
+<input type="password" name="pass" value="pw"></form></body></html>)";
+
+using SiteMatchTest = EngineTest;
+
+TEST_F(SiteMatchTest, PagesGetOnlyTheLoginsOfTheirOwnSite) {
+  const std::vector<std::string> sites = {
+      "mail.example.com",
+      "example.com",
+      "intranet.example/app",
+      "",
+      "com",
+      "localhost",
+      "10.0.0.1",
+      "Shop.Example.org:8443",
+      "https://bank.example",
+      "[::1]",
+  };
+  // Different users, so that no two of them are merged as the same login.
+  for (size_t i = 0; i < sites.size(); ++i) AddLogin(sites[i], "user" + std::to_string(i), "pw");
+  ASSERT_EQ(data_.logins.Count(), static_cast<int>(sites.size()));
+
+  struct Case {
+    const char* page;
+    std::set<std::string> gets;  // every other site must not match
+  };
+  const Case cases[] = {
+      {"https://mail.example.com/inbox", {"mail.example.com", "example.com"}},
+      {"https://MAIL.Example.COM/", {"mail.example.com", "example.com"}},
+      {"HTTPS://www.example.com", {"example.com"}},
+      {"https://evil.example/mail.example.com/", {}},
+      {"https://mail.example.com.evil.example/", {}},
+      {"https://mail.example.com@evil.example/", {}},
+      {"https://evil.example\\mail.example.com/", {}},
+      {"https://evil.example/?next=mail.example.com", {}},
+      {"https://evil.example/#mail.example.com", {}},
+      {"https://notexample.com/", {}},
+      {"https://ann:pw@mail.example.com:444/x", {"mail.example.com", "example.com"}},
+      {"http://mail.example.com/", {"mail.example.com", "example.com"}},
+      {"ftp://mail.example.com/", {}},
+      {"", {}},
+      {"https://intranet.example/app/login", {"intranet.example/app"}},
+      {"https://intranet.example/other/app", {}},
+      {"https://intranet.example", {}},
+      {"http://localhost:3000/", {"localhost"}},
+      {"http://10.0.0.1/", {"10.0.0.1"}},
+      {"http://110.0.0.1/", {}},
+      {"http://[::1]:8080/", {"[::1]"}},
+      {"https://shop.example.org:8443/cart", {"Shop.Example.org:8443"}},
+      {"https://shop.example.org/cart", {}},
+      {"https://bank.example/", {"https://bank.example"}},
+      {"http://bank.example/", {}},
+      {"https://shop.com/", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    std::vector<int> expected;
+    data_.logins.ForEach([&](LoginRecord& record) {
+      if (c.gets.count(record.site())) expected.push_back(record.id());
+    });
+    // The manual choice offers every matching record (all are automatic here).
+    if (expected.empty()) {
+      EXPECT_EQ(ChooseLogin(prompts_, 0, data_.logins, c.page, false), -1);
+      EXPECT_TRUE(prompts_.select_offers.empty()) << "no dialog without a candidate";
+    } else {
+      prompts_.selected_ids.push_back(-1);
+      EXPECT_EQ(ChooseLogin(prompts_, 0, data_.logins, c.page, false), -1);
+      ASSERT_EQ(prompts_.select_offers.size(), 1u);
+      EXPECT_EQ(prompts_.select_offers.back(), expected);
+    }
+    prompts_.select_offers.clear();
+    EXPECT_EQ(data_.logins.HasLoginForUrl(c.page), !expected.empty());
+
+    // A login captured on the page is the same login as a stored one only
+    // when the stored site matches the page; so is a lone stored password.
+    LoginRecord captured;
+    captured.set_site(c.page);
+    captured.AddField("user", "ann", "text", "login");
+    captured.AddField("pass", "pw", "password", "login");
+    LoginRecord lone_password;
+    lone_password.set_site(c.page);
+    lone_password.AddField("pass", "pw", "password");
+    for (const std::string& site : sites) {
+      bool gets = c.gets.count(site) > 0;
+      LoginRecord stored;
+      stored.set_site(site);
+      stored.AddField("user", "ann", "text", "login");
+      stored.AddField("pass", "other", "password", "login");
+      EXPECT_EQ(stored.IsSameLogin(captured), gets) << site;
+
+      LoginStore one;
+      auto record = std::make_unique<LoginRecord>();
+      record->set_site(site);
+      record->AddField("pass", "pw", "password");
+      one.AddOrMerge(std::move(record));
+      EXPECT_EQ(one.HasSameSiteLogin(lone_password), gets) << site;
+
+      RejectedSites rejected;
+      rejected.Reject(site);
+      EXPECT_EQ(rejected.IsRejected(c.page), gets) << site;
+    }
+  }
+}
+
+TEST_F(SiteMatchTest, AutomaticFillOnlyInASecureContext) {
+  struct Case {
+    const char* site;
+    const char* page;
+    bool automatic;  // whether an automatic fill chooses the record by itself
+  };
+  const Case cases[] = {
+      {"mail.example.com", "https://mail.example.com/login", true},
+      {"mail.example.com", "http://mail.example.com/login", false},
+      {"localhost", "http://localhost:8080/", true},
+      {"app.localhost", "http://app.localhost/", true},
+      {"127.0.0.1", "http://127.0.0.1/", true},
+      {"127.0.0.1:8080", "http://127.0.0.1:8080/", true},
+      {"[::1]", "http://[::1]/", true},
+      {"127.example.com", "http://127.example.com/", false},
+      {"10.0.0.1", "http://10.0.0.1/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    data_.logins = LoginStore();
+    int id = AddLogin(c.site, "ann", "pw", true);
+    EXPECT_EQ(IsSecureContext(c.page), c.automatic);
+    EXPECT_EQ(ChooseLogin(prompts_, 0, data_.logins, c.page, true), c.automatic ? id : -1);
+    EXPECT_EQ(HasAutomaticChoice(data_.logins, c.page), c.automatic);
+    // Without an automatic choice the toolbar is told that the user must choose.
+    EXPECT_EQ(FindPasswordByURL(data_.logins, c.page), c.automatic ? 0 : 1);
+    // The user may still fill it on request.
+    prompts_.selected_ids.push_back(id);
+    EXPECT_EQ(ChooseLogin(prompts_, 0, data_.logins, c.page, false), id);
+  }
+
+  // The same through FillInForm: plain http is filled on request only.
+  data_.logins = LoginStore();
+  AddLogin("e.com", "ann", "secret", true, "login");
+  auto page = MakeTestPage(R"(<form name="login"><input name="user"><input type="password"
+      name="pass"></form>)",
+                           "http://e.com/login");
+  EXPECT_EQ(FillInForm(data_, prompts_, 0, page.get(), 1, false, true), Outcome::kNothing);
+  EXPECT_EQ(InputValue(*page, 0, "pass"), "");
+  prompts_.selected_ids.push_back(data_.logins.GetAt(0)->id());
+  EXPECT_EQ(FillInForm(data_, prompts_, 0, page.get(), 1, false, false), Outcome::kDone);
+  EXPECT_EQ(InputValue(*page, 0, "pass"), "secret");
+}
+
+TEST_F(SiteMatchTest, CaptureOffersTheSiteWithoutUserInfo) {
+  auto page = MakeTestPage(kLoginPage, "https://ann:secret@www.mail.example.com/login");
+  prompts_.remember_answers.push_back(AnswerYes);
+  long found = -1;
+  EXPECT_EQ(RecordPassword(data_, prompts_, 0, page.get(), &found), Outcome::kDone);
+  ASSERT_EQ(prompts_.remember_shown.size(), 1u);
+  EXPECT_EQ(prompts_.remember_shown[0].site, "mail.example.com");
+  ASSERT_EQ(data_.logins.Count(), 1);
+  EXPECT_EQ(data_.logins.GetAt(0)->site(), "mail.example.com");
+  EXPECT_TRUE(data_.logins.HasLoginForUrl("https://www.mail.example.com/other"));
+}
+
+}  // namespace
+}  // namespace zr
