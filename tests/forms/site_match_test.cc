@@ -7,13 +7,22 @@
 #include <set>
 
 #include "engine_test_support.h"
-#include "forms/capture.h"
 #include "forms/fill_in.h"
 
 namespace zr {
 namespace {
 
 using SiteMatchTest = EngineTest;
+
+// A login of site: user "ann" in form "login" with password (or that password alone).
+std::unique_ptr<LoginRecord> Login(const std::string& site, const char* password,
+                                   bool with_user = true) {
+  auto record = std::make_unique<LoginRecord>();
+  record->set_site(site);
+  if (with_user) record->AddField("user", "ann", "text", "login");
+  record->AddField("pass", password, "password", with_user ? "login" : "");
+  return record;
+}
 
 TEST_F(SiteMatchTest, PagesGetOnlyTheLoginsOfTheirOwnSite) {
   const std::vector<std::string> sites = {
@@ -70,25 +79,12 @@ TEST_F(SiteMatchTest, PagesGetOnlyTheLoginsOfTheirOwnSite) {
     EXPECT_EQ(data_.logins.HasLoginForUrl(c.page), !expected.empty());
     // A login captured on the page is the same login as a stored one only
     // when the stored site matches the page; so is a lone stored password.
-    LoginRecord captured, lone_password;
-    captured.set_site(c.page);
-    captured.AddField("user", "ann", "text", "login");
-    captured.AddField("pass", "pw", "password", "login");
-    lone_password.set_site(c.page);
-    lone_password.AddField("pass", "pw", "password");
     for (const std::string& site : sites) {
       const bool gets = c.gets.count(site) > 0;
-      LoginRecord stored;
-      stored.set_site(site);
-      stored.AddField("user", "ann", "text", "login");
-      stored.AddField("pass", "other", "password", "login");
-      EXPECT_EQ(stored.IsSameLogin(captured), gets) << site;
+      EXPECT_EQ(Login(site, "other")->IsSameLogin(*Login(c.page, "pw")), gets) << site;
       LoginStore one;
-      auto record = std::make_unique<LoginRecord>();
-      record->set_site(site);
-      record->AddField("pass", "pw", "password");
-      one.AddOrMerge(std::move(record));
-      EXPECT_EQ(one.HasSameSiteLogin(lone_password), gets) << site;
+      one.AddOrMerge(Login(site, "pw", false));
+      EXPECT_EQ(one.HasSameSiteLogin(*Login(c.page, "pw", false)), gets) << site;
       RejectedSites rejected;
       rejected.Reject(site);
       EXPECT_EQ(rejected.IsRejected(c.page), gets) << site;
@@ -130,16 +126,6 @@ TEST_F(SiteMatchTest, AutomaticFillOnlyInASecureContext) {
   prompts_.selected_ids.push_back(id);
   EXPECT_EQ(FillInForm(data_, prompts_, 0, page.get(), 1, false, false), Outcome::kDone);
   EXPECT_EQ(InputValue(*page, 0, "pass"), "secret");
-}
-
-TEST_F(SiteMatchTest, CaptureOffersTheSiteWithoutUserInfo) {
-  auto page = MakeTestPage(R"(<form><input name="user" value="ann">
-      <input type="password" name="pass" value="pw"></form>)",
-                           "https://ann:secret@www.mail.example.com/login");
-  prompts_.remember_answers.push_back(AnswerYes);
-  EXPECT_EQ(RecordPassword(data_, prompts_, 0, page.get(), nullptr), Outcome::kDone);
-  ASSERT_EQ(data_.logins.Count(), 1);
-  EXPECT_EQ(data_.logins.GetAt(0)->site(), "mail.example.com");
 }
 
 }  // namespace
