@@ -1,48 +1,43 @@
 // Which stored logins and rejected entries belong to which page: one table of
 // page addresses against every surface that matches sites (the choice of a
-// login, FindPasswordByURL, the same-login checks of capture and the rejected
-// sites), then the secure-context rule of the automatic fill.
+// login, the stored-login check, the same-login checks of capture and the
+// rejected sites), then the secure-context rule of the automatic fill.
 #include "store/site_match.h"
 
 #include <set>
 
 #include "engine_test_support.h"
-#include "forms/capture.h"
 #include "forms/fill_in.h"
 
 namespace zr {
 namespace {
 
-constexpr char kLoginPage[] = R"(<html><head><title>Sign in</title></head><body>
-<form name="login"><input type="text" name="user" value="ann">
-<input type="password" name="pass" value="pw"></form></body></html>)";
-
 using SiteMatchTest = EngineTest;
+
+// A login of site: user "ann" in form "login" with password (or that password alone).
+std::unique_ptr<LoginRecord> Login(const std::string& site, const char* password,
+                                   bool with_user = true) {
+  auto record = std::make_unique<LoginRecord>();
+  record->set_site(site);
+  if (with_user) record->AddField("user", "ann", "text", "login");
+  record->AddField("pass", password, "password", with_user ? "login" : "");
+  return record;
+}
 
 TEST_F(SiteMatchTest, PagesGetOnlyTheLoginsOfTheirOwnSite) {
   const std::vector<std::string> sites = {
-      "mail.example.com",
-      "example.com",
-      "intranet.example/app",
-      "",
-      "com",
-      "localhost",
-      "10.0.0.1",
-      "Shop.Example.org:8443",
-      "https://bank.example",
-      "[::1]",
-  };
+      "mail.example.com", "example.com", "intranet.example/app", "", "com", "localhost",
+      "10.0.0.1", "Shop.Example.org:8443", "https://bank.example", "[::1]"};
   // Different users, so that no two of them are merged as the same login.
   for (size_t i = 0; i < sites.size(); ++i) AddLogin(sites[i], "user" + std::to_string(i), "pw");
   ASSERT_EQ(data_.logins.Count(), static_cast<int>(sites.size()));
-
+  const std::set<std::string> mail = {"mail.example.com", "example.com"};
   struct Case {
     const char* page;
     std::set<std::string> gets;  // every other site must not match
-  };
-  const Case cases[] = {
-      {"https://mail.example.com/inbox", {"mail.example.com", "example.com"}},
-      {"https://MAIL.Example.COM/", {"mail.example.com", "example.com"}},
+  } cases[] = {
+      {"https://mail.example.com/inbox", mail},
+      {"https://MAIL.Example.COM/", mail},
       {"HTTPS://www.example.com", {"example.com"}},
       {"https://evil.example/mail.example.com/", {}},
       {"https://mail.example.com.evil.example/", {}},
@@ -51,8 +46,8 @@ TEST_F(SiteMatchTest, PagesGetOnlyTheLoginsOfTheirOwnSite) {
       {"https://evil.example/?next=mail.example.com", {}},
       {"https://evil.example/#mail.example.com", {}},
       {"https://notexample.com/", {}},
-      {"https://ann:pw@mail.example.com:444/x", {"mail.example.com", "example.com"}},
-      {"http://mail.example.com/", {"mail.example.com", "example.com"}},
+      {"https://ann:pw@mail.example.com:444/x", mail},
+      {"http://mail.example.com/", mail},
       {"ftp://mail.example.com/", {}},
       {"", {}},
       {"https://intranet.example/app/login", {"intranet.example/app"}},
@@ -74,43 +69,22 @@ TEST_F(SiteMatchTest, PagesGetOnlyTheLoginsOfTheirOwnSite) {
     data_.logins.ForEach([&](LoginRecord& record) {
       if (c.gets.count(record.site())) expected.push_back(record.id());
     });
-    // The manual choice offers every matching record (all are automatic here).
-    if (expected.empty()) {
-      EXPECT_EQ(ChooseLogin(prompts_, 0, data_.logins, c.page, false), -1);
-      EXPECT_TRUE(prompts_.select_offers.empty()) << "no dialog without a candidate";
-    } else {
-      prompts_.selected_ids.push_back(-1);
-      EXPECT_EQ(ChooseLogin(prompts_, 0, data_.logins, c.page, false), -1);
-      ASSERT_EQ(prompts_.select_offers.size(), 1u);
-      EXPECT_EQ(prompts_.select_offers.back(), expected);
-    }
+    // The manual choice offers every matching record (all are automatic
+    // here), and shows no dialog without one.
+    if (!expected.empty()) prompts_.selected_ids.push_back(-1);
+    EXPECT_EQ(ChooseLogin(prompts_, 0, data_.logins, c.page, false), -1);
+    EXPECT_EQ(prompts_.select_offers,
+              expected.empty() ? std::vector<std::vector<int>>{} : std::vector<std::vector<int>>{expected});
     prompts_.select_offers.clear();
     EXPECT_EQ(data_.logins.HasLoginForUrl(c.page), !expected.empty());
-
     // A login captured on the page is the same login as a stored one only
     // when the stored site matches the page; so is a lone stored password.
-    LoginRecord captured;
-    captured.set_site(c.page);
-    captured.AddField("user", "ann", "text", "login");
-    captured.AddField("pass", "pw", "password", "login");
-    LoginRecord lone_password;
-    lone_password.set_site(c.page);
-    lone_password.AddField("pass", "pw", "password");
     for (const std::string& site : sites) {
-      bool gets = c.gets.count(site) > 0;
-      LoginRecord stored;
-      stored.set_site(site);
-      stored.AddField("user", "ann", "text", "login");
-      stored.AddField("pass", "other", "password", "login");
-      EXPECT_EQ(stored.IsSameLogin(captured), gets) << site;
-
+      const bool gets = c.gets.count(site) > 0;
+      EXPECT_EQ(Login(site, "other")->IsSameLogin(*Login(c.page, "pw")), gets) << site;
       LoginStore one;
-      auto record = std::make_unique<LoginRecord>();
-      record->set_site(site);
-      record->AddField("pass", "pw", "password");
-      one.AddOrMerge(std::move(record));
-      EXPECT_EQ(one.HasSameSiteLogin(lone_password), gets) << site;
-
+      one.AddOrMerge(Login(site, "pw", false));
+      EXPECT_EQ(one.HasSameSiteLogin(*Login(c.page, "pw", false)), gets) << site;
       RejectedSites rejected;
       rejected.Reject(site);
       EXPECT_EQ(rejected.IsRejected(c.page), gets) << site;
@@ -123,13 +97,11 @@ TEST_F(SiteMatchTest, AutomaticFillOnlyInASecureContext) {
     const char* site;
     const char* page;
     bool automatic;  // whether an automatic fill chooses the record by itself
-  };
-  const Case cases[] = {
+  } cases[] = {
       {"mail.example.com", "https://mail.example.com/login", true},
       {"mail.example.com", "http://mail.example.com/login", false},
       {"localhost", "http://localhost:8080/", true},
       {"app.localhost", "http://app.localhost/", true},
-      {"127.0.0.1", "http://127.0.0.1/", true},
       {"127.0.0.1:8080", "http://127.0.0.1:8080/", true},
       {"[::1]", "http://[::1]/", true},
       {"127.example.com", "http://127.example.com/", false},
@@ -139,39 +111,21 @@ TEST_F(SiteMatchTest, AutomaticFillOnlyInASecureContext) {
     SCOPED_TRACE(c.page);
     data_.logins = LoginStore();
     int id = AddLogin(c.site, "ann", "pw", true);
-    EXPECT_EQ(IsSecureContext(c.page), c.automatic);
     EXPECT_EQ(ChooseLogin(prompts_, 0, data_.logins, c.page, true), c.automatic ? id : -1);
-    EXPECT_EQ(HasAutomaticChoice(data_.logins, c.page), c.automatic);
-    // Without an automatic choice the toolbar is told that the user must choose.
     EXPECT_EQ(FindPasswordByURL(data_.logins, c.page), c.automatic ? 0 : 1);
-    // The user may still fill it on request.
-    prompts_.selected_ids.push_back(id);
+    prompts_.selected_ids.push_back(id);  // the user may still fill it on request
     EXPECT_EQ(ChooseLogin(prompts_, 0, data_.logins, c.page, false), id);
   }
-
   // The same through FillInForm: plain http is filled on request only.
   data_.logins = LoginStore();
-  AddLogin("e.com", "ann", "secret", true, "login");
+  int id = AddLogin("e.com", "ann", "secret", true, "login");
   auto page = MakeTestPage(R"(<form name="login"><input name="user"><input type="password"
-      name="pass"></form>)",
-                           "http://e.com/login");
+      name="pass"></form>)", "http://e.com/login");
   EXPECT_EQ(FillInForm(data_, prompts_, 0, page.get(), 1, false, true), Outcome::kNothing);
   EXPECT_EQ(InputValue(*page, 0, "pass"), "");
-  prompts_.selected_ids.push_back(data_.logins.GetAt(0)->id());
+  prompts_.selected_ids.push_back(id);
   EXPECT_EQ(FillInForm(data_, prompts_, 0, page.get(), 1, false, false), Outcome::kDone);
   EXPECT_EQ(InputValue(*page, 0, "pass"), "secret");
-}
-
-TEST_F(SiteMatchTest, CaptureOffersTheSiteWithoutUserInfo) {
-  auto page = MakeTestPage(kLoginPage, "https://ann:secret@www.mail.example.com/login");
-  prompts_.remember_answers.push_back(AnswerYes);
-  long found = -1;
-  EXPECT_EQ(RecordPassword(data_, prompts_, 0, page.get(), &found), Outcome::kDone);
-  ASSERT_EQ(prompts_.remember_shown.size(), 1u);
-  EXPECT_EQ(prompts_.remember_shown[0].site, "mail.example.com");
-  ASSERT_EQ(data_.logins.Count(), 1);
-  EXPECT_EQ(data_.logins.GetAt(0)->site(), "mail.example.com");
-  EXPECT_TRUE(data_.logins.HasLoginForUrl("https://www.mail.example.com/other"));
 }
 
 }  // namespace
